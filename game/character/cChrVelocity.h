@@ -124,9 +124,7 @@ public:
     const std::vector<Vx::Vec3>& getPoints() const { return mPoints; }
     uint8_t getIndex() const { return mIndex; }
     // The point walked toward now; null while idle or once past the last point.
-    const Vx::Vec3* getCurrentPoint() const {
-        return isActive() && mIndex < mPoints.size() ? &mCurrentPoint : nullptr;
-    }
+    const Vx::Vec3* getCurrentPoint() const { return mbHasCurrentPoint ? &mCurrentPoint : nullptr; }
     void update(tCharacter& character);
     // The speed of the move: the own speed when set, else the database's by index; times the
     // multiplier.
@@ -140,16 +138,18 @@ private:
     // After the last point: the end action and name, the final turn; then idle.
     void finish(tCharacter& character);
     // Copies the current point out of the list, so that the frame step reads it beside the
-    // rest of the target instead of following the list's pointer. Every write of mPoints or
-    // mIndex goes through here.
+    // rest of the target instead of following the list's pointer, and notes whether there is
+    // one. Every write of mPoints or mIndex goes through here.
     void refreshCurrentPoint() {
-        if (mIndex < mPoints.size()) mCurrentPoint = mPoints[mIndex];
+        mbHasCurrentPoint = mIndex != kInactive && mIndex < mPoints.size();
+        if (mbHasCurrentPoint) mCurrentPoint = mPoints[mIndex];
     }
 
-    // What the frame step reads comes first.
-    std::vector<Vx::Vec3> mPoints;
-    Vx::Vec3 mCurrentPoint;  // mPoints[mIndex] while mIndex is within the list
+    // What the frame step reads comes first, up to and including mTurnLimit; the character
+    // keeps those bytes among its movement step's lines.
+    Vx::Vec3 mCurrentPoint;  // mPoints[mIndex] while mbHasCurrentPoint
     uint8_t mIndex = kInactive;
+    bool mbHasCurrentPoint = false;  // active and mIndex within mPoints
 
 public:
     uint8_t mSpeedIndex = 1;
@@ -159,6 +159,12 @@ public:
     float mSpeedRate = 1.0f;
     float mTurnBlend = 0.2f;
     float mTurnLimit = -1.0f;
+
+private:
+    // Read only when the walk passes a point.
+    std::vector<Vx::Vec3> mPoints;
+
+public:
     int16_t mEndAction = -1;
     uint32_t mTag = 0;
     float mFinalYaw = 0.0f;  // NaN: no final turn

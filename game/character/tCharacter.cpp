@@ -491,7 +491,7 @@ std::string tCharacter::getUserFlagName(uint32_t bit) const {
 void tCharacter::resetMoveLimits() {
     resetMove(true);
     resetGround();
-    mLimitRegions.clear();
+    clearLimitRegions();
     mMoveTarget->reset();
     // An automatic walk ends here; the pad steers again.
     if (mMoveMode & MOVE_MODE_AUTO) mInput->clearSlot(0);
@@ -615,7 +615,7 @@ void tCharacter::reset(uint8_t arg) {
     mFallGravity = kNan;
     resetMove(true);
     resetGround();
-    mLimitRegions.clear();
+    clearLimitRegions();
     mEasePosX.setValue(0.0f);
     mEasePosY.setValue(0.0f);
     mEasePosZ.setValue(0.0f);

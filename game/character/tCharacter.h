@@ -322,7 +322,8 @@ public:
     ChrEmbedded<cChrDamage> mDamage;
 
     // The movement step's block: position, angles, the ground's normal, the lists and easings
-    // it looks at, the five velocity components and the move target.
+    // it looks at, the five velocity components and the move target. Everything the step reads
+    // every frame lies in its first four lines, ending with the move target's frame fields.
 private:
     Vx::Vec3 mPos;
 
@@ -343,16 +344,17 @@ public:
     cChrVelocity mVelocity2;
     cChrVelocityAngle mVelocity3;
     cChrVelocityDirection mVelocity4;
-    cChrMoveTarget mMoveTargetData;
 
 private:
     // The easings below that may be running (EASE_* bits): each is marked when a mutable
     // reference to it is handed out and stays marked, so the step reads only marked ones.
     uint8_t mEasesInUse = 0;
+    // Whether mLimitRegions holds a region: every method that changes the map keeps it, so
+    // that the step needs no look at the map itself.
+    bool mbHasLimitRegions = false;
 
 public:
-    // The step reads only its node count, which still falls in the step's lines.
-    std::map<uint32_t, cChrLimitRegion> mLimitRegions;
+    cChrMoveTarget mMoveTargetData;
 
 private:
     // The angle, tilt and position easings, played through the accessors below.
@@ -374,6 +376,12 @@ public:
     };
     ORDER_YAW_T mOrderYaw;
 
+private:
+    // Changed only through getLimitRegion, removeLimitRegion and clearLimitRegions, which keep
+    // mbHasLimitRegions.
+    std::map<uint32_t, cChrLimitRegion> mLimitRegions;
+
+public:
     // The pad input and the command objects the decision reads, each starting a line: the
     // input's words and stick fill its first, and each command keeps what the decision and the
     // line update read on one line of its own (iChrCmd::mpOwner).
@@ -1141,10 +1149,23 @@ public:
     // up/down, 0x01/0x02 toward/away from the view.
     uint8_t getStickDirectionBits(uint8_t mask) const;
     void startTurn(const CHR_TURN_REQUEST_T& request);
-    cChrLimitRegion& getLimitRegion(uint32_t key) { return mLimitRegions[key]; }
+    // The region of the key, made with every side open when missing.
+    cChrLimitRegion& getLimitRegion(uint32_t key) {
+        cChrLimitRegion& region = mLimitRegions[key];
+        mbHasLimitRegions = true;
+        return region;
+    }
     cChrLimitRegion* findLimitRegion(uint32_t key);
-    void removeLimitRegion(uint32_t key) { mLimitRegions.erase(key); }
-    void clearLimitRegions() { mLimitRegions.clear(); }
+    void removeLimitRegion(uint32_t key) {
+        mLimitRegions.erase(key);
+        mbHasLimitRegions = !mLimitRegions.empty();
+    }
+    void clearLimitRegions() {
+        mLimitRegions.clear();
+        mbHasLimitRegions = false;
+    }
+    const std::map<uint32_t, cChrLimitRegion>& getLimitRegions() const { return mLimitRegions; }
+    const bool& hasLimitRegions() const { return mbHasLimitRegions; }
     // The middle of every axis the merged regions bound on both sides; NaN elsewhere.
     Vx::Vec3 getLimitRegionCenter() const;
     bool canBeThrown(const cAttackData* data) const;

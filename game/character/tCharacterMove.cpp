@@ -2,6 +2,7 @@
 // reset, turns and limit regions; and the operations that set movements up.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -19,6 +20,10 @@
 #include "stage/tBg.h"
 #include "system/StringUtil.h"
 #include "system/sLogger.h"
+
+// Marks a lambda of the movement step holding work only some characters have in a frame: it
+// runs out of line, so that the path every walking character takes stays short.
+#define YOHA_RARE __attribute__((noinline, cold))
 
 namespace {
 
@@ -100,8 +105,11 @@ float shortestTurn(float delta) {
                                                  float yaw) {
     const Vx::Vec3& normal = character.mGroundNormal;
     if (!(character.getFlagWord(2) & tCharacter::STATE_FLAG_FLOAT) &&
-        !(normal.x == 0.0f && normal.y == 1.0f && normal.z == 0.0f)) {
-        chr_moveAlongAngle(displacement, character, speed, yaw);
+        !(normal.x == 0.0f && normal.y == 1.0f && normal.z == 0.0f)) [[unlikely]] {
+        // Through a copy, so that the caller's sum never has to live in memory.
+        Vx::Vec3 sum = displacement;
+        chr_moveAlongAngle(sum, character, speed, yaw);
+        displacement = sum;
         return;
     }
     const float rad = yaw * kDegreeToRad;
@@ -190,37 +198,36 @@ float tCharacter::getMoveSpeed(uint8_t index) const {
 }
 
 void tCharacter::updatePosition() {
-    // The step reads its whole block of the character and the ability.
-    // Asking for every line at once lets their misses overlap instead of following one another
-    // as the step reaches each.
-    const char* const block = reinterpret_cast<const char*>(&mPos);
-    const char* const blockEnd = reinterpret_cast<const char*>(&mLimitRegions + 1);
-    for (const char* line = block; line < blockEnd; line += 64) __builtin_prefetch(line);
-    __builtin_prefetch(blockEnd - 1);
-    __builtin_prefetch(mAbility.get());
-
     const float dt = getFrameDelta();
     // Only easings handed out for playing can run; the rest are not looked at.
-    if ((mEasesInUse & EASE_ANGLE) && mEaseAngle.isActive()) {
-        mEaseAngle.update(dt);
-        mAngle = mEaseAngle.mCurrent;
+    if (mEasesInUse & (EASE_ANGLE | EASE_TILT)) [[unlikely]] {
+        [this, dt]() YOHA_RARE {
+            if ((mEasesInUse & EASE_ANGLE) && mEaseAngle.isActive()) {
+                mEaseAngle.update(dt);
+                mAngle = mEaseAngle.mCurrent;
+            }
+            if (mEasesInUse & EASE_TILT) mEaseTilt.update(dt);
+        }();
     }
-    if (mEasesInUse & EASE_TILT) mEaseTilt.update(dt);
     mSnapY = 0.0f;
 
     // The animation changed earlier in this phase: a start or end of the animations of roles 1
     // and 2 moves the height to or from the base point.
-    const uint32_t key = mainAnimationKey(mModel.get());
-    if (mModel && key != mAnmKeyLast) {
-        const Vx::Vec3 base = Vx::Vec3::transform(mBaseOffset, getBaseMatrix());
-        const auto isRoleKey = [this](uint32_t k) { return k == mAnmKeys[1] || k == mAnmKeys[2]; };
-        if (isRoleKey(key)) {
-            mSnapY = base.y - mPos.y;
-            mPos.y += mSnapY;
-        } else if ((getFlagWord(1) & ACT_FLAG_FLOAT) && !(getFlagWord(1) & ACT_FLAG_DAMAGE) &&
-                   isRoleKey(mAnmKeyLast)) {
-            mSnapY = -(base.y - mPos.y);
-            mPos.y += mSnapY;
+    if (mModel) {
+        const uint32_t key = mainAnimationKey(mModel.get());
+        if (key != mAnmKeyLast) [[unlikely]] {
+            [this, key]() YOHA_RARE {
+                const Vx::Vec3 base = Vx::Vec3::transform(mBaseOffset, getBaseMatrix());
+                const auto isRoleKey = [this](uint32_t k) { return k == mAnmKeys[1] || k == mAnmKeys[2]; };
+                if (isRoleKey(key)) {
+                    mSnapY = base.y - mPos.y;
+                    mPos.y += mSnapY;
+                } else if ((getFlagWord(1) & ACT_FLAG_FLOAT) && !(getFlagWord(1) & ACT_FLAG_DAMAGE) &&
+                           isRoleKey(mAnmKeyLast)) {
+                    mSnapY = -(base.y - mPos.y);
+                    mPos.y += mSnapY;
+                }
+            }();
         }
     }
 
@@ -241,84 +248,109 @@ void tCharacter::updatePosition() {
     };
     step(mVelocity0);
     step(mVelocity1);
-    step(mVelocity2);
-    step(mVelocity3);
-    step(mVelocity4);
+    // Components 2 to 4 are mostly at rest with both values zero, which one look settles.
+    if (((std::bit_cast<uint32_t>(mVelocity2.mSpeed) | std::bit_cast<uint32_t>(mVelocity2.mAcceleration) |
+          std::bit_cast<uint32_t>(mVelocity3.mSpeed) | std::bit_cast<uint32_t>(mVelocity3.mAcceleration) |
+          std::bit_cast<uint32_t>(mVelocity4.mSpeed) | std::bit_cast<uint32_t>(mVelocity4.mAcceleration))
+         << 1) != 0) [[unlikely]] {
+        step(mVelocity2);
+        step(mVelocity3);
+        step(mVelocity4);
+    }
     d.x *= buffValue(*mAbility, cChrAbility::kBuffHorizonMoveRate);
     d = d * dt;
     mMoveTargetData.clampStep(d, *this);
 
-    if (!(getFlagWord(3) & SWITCH_FLAG_EVENT_MOVE) && !mRideEvents.empty()) {
-        if (sEvent* events = sEvent::get()) {
-            Vx::cScopedLock lock(events);
-            for (const uint32_t id : mRideEvents) d = d + rideMovement(*events, id);
-        }
+    if (!(getFlagWord(3) & SWITCH_FLAG_EVENT_MOVE) && !mRideEvents.empty()) [[unlikely]] {
+        [this, &d]() YOHA_RARE {
+            if (sEvent* events = sEvent::get()) {
+                Vx::cScopedLock lock(events);
+                for (const uint32_t id : mRideEvents) d = d + rideMovement(*events, id);
+            }
+        }();
     }
     mPos = mPos + d;
 
     if (const tBg* stage = currentStage()) {
         const cBgArea* area = stage->getArea();
         const float lower = area ? area->mWholeRange.mMin.y : 0.0f;
-        if (mPos.y < lower - kFallResetDepth && !isFallResetSuspended()) {
-            mPos = mSafePos;
-            mVelocity1.mSpeed = 0.0f;
+        if (mPos.y < lower - kFallResetDepth) [[unlikely]] {
+            [this]() YOHA_RARE {
+                if (isFallResetSuspended()) return;
+                mPos = mSafePos;
+                mVelocity1.mSpeed = 0.0f;
+            }();
         }
     }
 
-    if (const uint8_t eases = mEasesInUse; eases & (EASE_POS_X | EASE_POS_Y | EASE_POS_Z)) {
-        const auto ease = [dt](Vx::cEasing<float>& easing, float& axis) {
-            if (!easing.isActive()) return;
-            easing.update(dt);
-            axis = easing.mCurrent;
-        };
-        if (eases & EASE_POS_X) ease(mEasePosX, mPos.x);
-        if (eases & EASE_POS_Y) ease(mEasePosY, mPos.y);
-        if (eases & EASE_POS_Z) ease(mEasePosZ, mPos.z);
+    if (mEasesInUse & (EASE_POS_X | EASE_POS_Y | EASE_POS_Z)) [[unlikely]] {
+        [this, dt]() YOHA_RARE {
+            const uint8_t eases = mEasesInUse;
+            const auto ease = [dt](Vx::cEasing<float>& easing, float& axis) {
+                if (!easing.isActive()) return;
+                easing.update(dt);
+                axis = easing.mCurrent;
+            };
+            if (eases & EASE_POS_X) ease(mEasePosX, mPos.x);
+            if (eases & EASE_POS_Y) ease(mEasePosY, mPos.y);
+            if (eases & EASE_POS_Z) ease(mEasePosZ, mPos.z);
+        }();
     }
 
     mMoveTargetData.update(*this);
-    if (mMoveCurve) mMoveCurve->update(*this);
-    if (!mJointRolls.empty())
-        std::erase_if(mJointRolls,
-                      [](const std::unique_ptr<cChrJointRoll>& roll) { return !roll->update(); });
+    if (mMoveCurve) [[unlikely]]
+        mMoveCurve->update(*this);
+    if (!mJointRolls.empty()) [[unlikely]] {
+        [this]() YOHA_RARE {
+            std::erase_if(mJointRolls,
+                          [](const std::unique_ptr<cChrJointRoll>& roll) { return !roll->update(); });
+        }();
+    }
 
     const uint32_t sub = getFlagWord(5);
-    if (sub & SUB_FLAG_FACE_MOVE) {
-        const Vx::Vec3 angles = calcLookAngles(mPosOld, mPos, Vx::Vec2(mTurnRate, mTurnRate));
-        mAngle.x = angles.x;
-        mAngle.y = angles.y;
-    }
-    if (sub & (SUB_FLAG_PITCH_TO_TARGET | SUB_FLAG_YAW_TO_TARGET)) {
-        const Vx::Vec3 target = mTarget->getTargetPoint();
-        if (!Vx::isNanVec3(target.x, target.y, target.z)) {
-            const Vx::Vec3 from(mPos.x, mPos.y + mHeight * 0.5f, mPos.z);
-            if (Vx::Vec3::distance(from, target) >= 50.0f) {
-                const Vx::Vec2 factors((sub & SUB_FLAG_PITCH_TO_TARGET) ? mTurnRate : 0.0f,
-                                       (sub & SUB_FLAG_YAW_TO_TARGET) ? mTurnRate : 0.0f);
-                const Vx::Vec3 angles = calcLookAngles(from, target, factors);
+    if (sub & (SUB_FLAG_FACE_MOVE | SUB_FLAG_PITCH_TO_TARGET | SUB_FLAG_YAW_TO_TARGET)) [[unlikely]] {
+        [this, sub]() YOHA_RARE {
+            if (sub & SUB_FLAG_FACE_MOVE) {
+                const Vx::Vec3 angles = calcLookAngles(mPosOld, mPos, Vx::Vec2(mTurnRate, mTurnRate));
                 mAngle.x = angles.x;
                 mAngle.y = angles.y;
             }
-        }
+            if (sub & (SUB_FLAG_PITCH_TO_TARGET | SUB_FLAG_YAW_TO_TARGET)) {
+                const Vx::Vec3 target = mTarget->getTargetPoint();
+                if (!Vx::isNanVec3(target.x, target.y, target.z)) {
+                    const Vx::Vec3 from(mPos.x, mPos.y + mHeight * 0.5f, mPos.z);
+                    if (Vx::Vec3::distance(from, target) >= 50.0f) {
+                        const Vx::Vec2 factors((sub & SUB_FLAG_PITCH_TO_TARGET) ? mTurnRate : 0.0f,
+                                               (sub & SUB_FLAG_YAW_TO_TARGET) ? mTurnRate : 0.0f);
+                        const Vx::Vec3 angles = calcLookAngles(from, target, factors);
+                        mAngle.x = angles.x;
+                        mAngle.y = angles.y;
+                    }
+                }
+            }
+        }();
     }
-    if ((getFlagWord(1) & ACT_FLAG_TURN) && mEaseYaw.isActive()) {
+    if ((getFlagWord(1) & ACT_FLAG_TURN) && mEaseYaw.isActive()) [[unlikely]] {
         mEaseYaw.update(dt);
         mAngle.y = mEaseYaw.mCurrent;
     }
     moveHook();
     // The count is checked here too, so that a character without callbacks makes no call.
-    if (mUpdateCallbackCount.load(std::memory_order_acquire) != 0) runUpdateCallbacks(1);
+    if (mUpdateCallbackCount.load(std::memory_order_acquire) != 0) [[unlikely]]
+        runUpdateCallbacks(1);
 
-    if (!mLimitRegions.empty()) {
-        Vx::cRangeValue<Vx::Vec3> box = cChrLimitRegion::openBox();
-        for (const auto& [name, region] : mLimitRegions) cChrLimitRegion::mergeInto(region, box);
-        for (int axis = 0; axis < 3; ++axis) {
-            float& value = (&mPos.x)[axis];
-            const float low = (&box.mMin.x)[axis];
-            const float high = (&box.mMax.x)[axis];
-            if (!std::isnan(low)) value = std::max(value, low);
-            if (!std::isnan(high)) value = std::min(value, high);
-        }
+    if (mbHasLimitRegions) [[unlikely]] {
+        [this]() YOHA_RARE {
+            Vx::cRangeValue<Vx::Vec3> box = cChrLimitRegion::openBox();
+            for (const auto& [name, region] : mLimitRegions) cChrLimitRegion::mergeInto(region, box);
+            for (int axis = 0; axis < 3; ++axis) {
+                float& value = (&mPos.x)[axis];
+                const float low = (&box.mMin.x)[axis];
+                const float high = (&box.mMax.x)[axis];
+                if (!std::isnan(low)) value = std::max(value, low);
+                if (!std::isnan(high)) value = std::min(value, high);
+            }
+        }();
     }
 }
 

@@ -203,7 +203,7 @@ tCharacter* cChrExHomusubi::spawnDiduvizo(const Vx::Vec3& point) {
 
     spider->mAirRecoveryMode = 2;
     if (spider->mStatus) spider->mStatus->mDeathAllowed = 1;
-    for (const auto& [key, region] : mOwner.mLimitRegions) spider->getLimitRegion(key) = region;
+    for (const auto& [key, region] : mOwner.getLimitRegions()) spider->getLimitRegion(key) = region;
     if (cChrPlatoon* platoon = mLocalPlatoon.find()) platoon->addMember(*spider, 0);
 
     cChrSpeak* speak = mOwner.getSpeak();

@@ -295,7 +295,7 @@ void cChrExOnamazu::summonAyu() {
         if (!fish) continue;
         fish->mAirRecoveryMode = 2;
         if (fish->mStatus) fish->mStatus->mDeathAllowed = 1;
-        for (const auto& [key, region] : mOwner.mLimitRegions) fish->getLimitRegion(key) = region;
+        for (const auto& [key, region] : mOwner.getLimitRegions()) fish->getLimitRegion(key) = region;
         if (cChrPlatoon* own = mPlatoon.find()) own->addMember(*fish, 0);
     }
 }

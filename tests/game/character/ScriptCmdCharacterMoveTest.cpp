@@ -550,7 +550,7 @@ TEST_F(CharacterMoveCommandTest, RefusedCharactersConsumeTheirArguments) {
         EXPECT_TRUE(reg(s, 3) == kUnset || reg(s, 3) == 0u) << line;
     }
     EXPECT_EQ(mChr->getPosition(), before);
-    EXPECT_TRUE(mChr->mLimitRegions.empty());
+    EXPECT_TRUE(mChr->getLimitRegions().empty());
     // Commands past 109 and below 54 (until group 43's own commands are there) are undefined.
     exec(kGroup, "43.110 r10", {{10, handle(mChr)}}, {}, "", "");
     EXPECT_EQ(mLastIp, -1);

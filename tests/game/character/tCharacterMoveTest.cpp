@@ -248,6 +248,19 @@ TEST_F(MoveTest, MoveTargetAimsAtTheCurrentPointAfterEveryChange) {
              t.setIndex(cChrMoveTarget::kInactive);
          },
          std::nullopt},
+        {"the index set past the last point",
+         [&](tCharacter&, cChrMoveTarget& t) {
+             t.addPoint(p);
+             t.setIndex(1);
+         },
+         std::nullopt},
+        {"a point added at an index past the end",
+         [&](tCharacter&, cChrMoveTarget& t) {
+             t.addPoint(p);
+             t.setIndex(1);
+             t.addPoint(q);
+         },
+         q},
     };
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -480,7 +493,64 @@ TEST_F(MoveTest, LimitRegionsClampThePosition) {
     character.removeLimitRegion(2);
     EXPECT_EQ(character.findLimitRegion(2), nullptr);
     character.clearLimitRegions();
-    EXPECT_TRUE(character.mLimitRegions.empty());
+    EXPECT_TRUE(character.getLimitRegions().empty());
+}
+
+// The step looks at the regions only while the character's flag says it has one: every way of
+// changing them must leave the flag saying so, or the clamp is skipped.
+TEST_F(MoveTest, LimitRegionChangesKeepTheStepClamping) {
+    struct CASE_T {
+        const char* mName;
+        std::function<void(tCharacter&)> mChange;
+        bool mbClamps;
+    };
+    const auto ceiling = [](tCharacter& c, uint32_t key) {
+        c.getLimitRegion(key).mBounds[cChrLimitRegion::UPPER_Y] = 50.0f;
+    };
+    const CASE_T cases[] = {
+        {"a region made", [&](tCharacter& c) { ceiling(c, 1); }, true},
+        {"one of two removed",
+         [&](tCharacter& c) {
+             ceiling(c, 1);
+             c.getLimitRegion(2);
+             c.removeLimitRegion(2);
+         },
+         true},
+        {"a missing key removed",
+         [&](tCharacter& c) {
+             ceiling(c, 1);
+             c.removeLimitRegion(9);
+         },
+         true},
+        {"the only region removed",
+         [&](tCharacter& c) {
+             ceiling(c, 1);
+             c.removeLimitRegion(1);
+         },
+         false},
+        {"made again after a clear",
+         [&](tCharacter& c) {
+             ceiling(c, 1);
+             c.clearLimitRegions();
+             ceiling(c, 3);
+         },
+         true},
+        {"the move limits reset",
+         [&](tCharacter& c) {
+             ceiling(c, 1);
+             c.resetMoveLimits();
+         },
+         false},
+    };
+    for (const CASE_T& c : cases) {
+        SCOPED_TRACE(c.mName);
+        tCharacter& character = make();
+        c.mChange(character);
+        EXPECT_EQ(character.hasLimitRegions(), !character.getLimitRegions().empty());
+        character.setPosition(Vec3(7, 60, -4));
+        character.updatePosition();
+        EXPECT_EQ(character.getPosition().y, c.mbClamps ? 50.0f : 60.0f);
+    }
 }
 
 TEST_F(MoveTest, FrameCallbacksOfTheMoveStep) {

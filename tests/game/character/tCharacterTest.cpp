@@ -644,6 +644,10 @@ TEST(CharacterLayoutTest, EachFramePassReadsItsFieldsFromFewCacheLines) {
     const auto f = [](const auto& field) { return FIELD_T{&field, sizeof(field)}; };
     const cChrInput& input = *c.mInput;
     const cChrDamage& damage = *c.mDamage;
+    // The move target's fields its frame step reads, which come first.
+    const cChrMoveTarget& target = c.mMoveTargetData;
+    const FIELD_T targetStep{&target, static_cast<size_t>(reinterpret_cast<const char*>(&target.mTurnLimit + 1) -
+                                                          reinterpret_cast<const char*>(&target))};
     struct PASS_T {
         const char* mName;
         std::vector<FIELD_T> mFields;
@@ -703,8 +707,9 @@ TEST(CharacterLayoutTest, EachFramePassReadsItsFieldsFromFewCacheLines) {
           f(c.mAngle),          f(c.mGroundNormal),    f(c.mSnapY),          f(c.mUpdateCallbackCount),
           f(c.mRideEvents),     f(c.mJointRolls),      f(c.mMoveCurve),      f(c.mVelocity0),
           f(c.mVelocity1),      f(c.mVelocity2),       f(c.mVelocity3),      f(c.mVelocity4),
-          f(c.mMoveTargetData), f(c.getEasesInUse()),  f(c.mLimitRegions)},
-         7},
+          targetStep,           f(c.getEasesInUse()),  f(c.hasLimitRegions())},
+         // The components' line and four lines of the block.
+         5},
         {"face update", {f(c.mAction), f(c.mModel), f(c.mFacial), f(c.mSpeak)}, 2},
         // What the body push reads of every other character to turn it away: the model line, the
         // radius's line and the line of the matrix's translation.

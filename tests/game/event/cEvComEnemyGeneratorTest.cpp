@@ -255,7 +255,7 @@ TEST_F(EnemyGeneratorTest, RegionFencesThePlayerAndLimitsTheScroll) {
         const int32_t id = generator.mScrollLimitId;
         const uint32_t key = generator.getPlayerLimitKey();
         mEvent->mComponents.clear();
-        EXPECT_EQ(mPlayer.mLimitRegions.count(key), 0u);
+        EXPECT_EQ(mPlayer.getLimitRegions().count(key), 0u);
         EXPECT_TRUE(
             std::none_of(limits.begin(), limits.end(), [id](const auto& limit) { return limit->mId == id; }));
     }
@@ -468,8 +468,8 @@ TEST_F(EnemyGeneratorTest, CreateParametersDropsAndMembership) {
     ASSERT_EQ(enemy.mStatus->mDrops.size(), 1u);
     EXPECT_EQ(enemy.mStatus->mDrops[0].mName, Vx::hashString("Rice"));
     EXPECT_EQ(enemy.mStatus->mDrops[0].mTry, 2);
-    const auto regions = enemy.mLimitRegions.find(Vx::hashString("EnemyGenerator"));
-    ASSERT_NE(regions, enemy.mLimitRegions.end());
+    const auto regions = enemy.getLimitRegions().find(Vx::hashString("EnemyGenerator"));
+    ASSERT_NE(regions, enemy.getLimitRegions().end());
     EXPECT_EQ(regions->second.mBounds[cChrLimitRegion::UPPER_Y], 400.0f);
     EXPECT_EQ(regions->second.mBounds[cChrLimitRegion::LOWER_X], -500.0f);
     EXPECT_TRUE(std::isnan(regions->second.mBounds[cChrLimitRegion::LOWER_Y]));
