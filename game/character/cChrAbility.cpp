@@ -105,7 +105,7 @@ bool cChrAbilityContents::update(tCharacter& character, float rate) {
 
 // --- cChrAbility -----------------------------------------------------------------------------
 
-cChrAbility::cChrAbility(tCharacter* owner) : mpOwner(owner), mBase("Base", 0, owner) { clear(); }
+cChrAbility::cChrAbility(tCharacter* owner) : mBase("Base", 0, owner), mpOwner(owner) { clear(); }
 
 cChrAbility::~cChrAbility() { mNamed.clear(); }
 

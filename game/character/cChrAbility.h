@@ -170,7 +170,9 @@ public:
 
     // The container list ahead of the base, so that a fold over every container starts on
     // one cache line.
-    tCharacter* mpOwner;
+    // The named containers and the base's words and buffs first, on one line: the movement
+    // and life steps read them every frame.
     std::vector<std::unique_ptr<cChrAbilityContents>> mNamed;
     cChrAbilityContents mBase;
+    tCharacter* mpOwner;
 };

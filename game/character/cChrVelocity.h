@@ -133,10 +133,11 @@ public:
     // Lands the step exactly on the current point when the point lies within it.
     void clampStep(Vx::Vec3& displacement, const tCharacter& character) const;
     bool isActive() const { return mIndex != kInactive; }
+    // After the last point: the end action and name, the final turn; then idle. The frame
+    // step calls it once the target has no current point left.
+    void finish(tCharacter& character);
 
 private:
-    // After the last point: the end action and name, the final turn; then idle.
-    void finish(tCharacter& character);
     // Copies the current point out of the list, so that the frame step reads it beside the
     // rest of the target instead of following the list's pointer, and notes whether there is
     // one. Every write of mPoints or mIndex goes through here.

@@ -84,7 +84,6 @@ tCharacter::tCharacter(const cChrDatabase* database) : mDatabase(database) {
     mInput->reset();
     mCmdSpatk->reset();
     mCmdCombo->reset();
-    mAbility = std::make_unique<cChrAbility>(this);
     mStatus->mpAbility = mAbility.get();
     mSound = std::make_unique<cChrSound>();
     mAi = std::make_unique<cChrAi>(this);

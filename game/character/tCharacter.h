@@ -281,12 +281,12 @@ public:
     uint8_t mAirRecoveryMode = 0;
     // -1 normal landing, -2 none while Tdown, -3 no ground contact at all.
     int16_t mLandAction = -1;
-    // Line 1: the components the passes go through (the life step the abilities, the
-    // movement step the abilities, the model and the record, the face update the model, the
-    // face and the speech queue, the decision the record and the attack).
-    std::unique_ptr<cChrAbility> mAbility;
-    // Free: the status lives inside the character (mStatus, after the commands); the slot
-    // keeps lines 2 and 3 where they are.
+    // Line 1: the components the passes go through (the movement step the model and the
+    // record, the face update the model, the face and the speech queue, the decision the record
+    // and the attack).
+    // Free: the abilities and the status live inside the character (mAbility after the move
+    // target, mStatus after the commands); the slots keep lines 2 and 3 where they are.
+    uint64_t mLine1Spare0 = 0;
     uint64_t mLine1Spare = 0;
     std::shared_ptr<Vx::cModel> mModel;
     std::unique_ptr<cChrFacial> mFacial;
@@ -355,6 +355,10 @@ private:
 
 public:
     cChrMoveTarget mMoveTargetData;
+    // The abilities, at a fixed place in the character: the movement step reads whether any
+    // container holds a buff every frame, and the life step folds their flags, and neither
+    // then waits on a load of a pointer before the line.
+    ChrEmbedded<cChrAbility> mAbility{this};
 
 private:
     // The angle, tilt and position easings, played through the accessors below.

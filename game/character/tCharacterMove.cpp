@@ -72,8 +72,9 @@ float shortestTurn(float delta) {
 // The move target's frame toward its current point, which the caller makes sure it has: the
 // point is passed once it is under the feet or behind (the direction to it turned against the
 // last one), else the walk speed is set and the character turns toward it.
-[[gnu::always_inline]] inline void stepTowardPoint(cChrMoveTarget& target, tCharacter& character) {
-    const Vx::Vec3 d = *target.getCurrentPoint() - character.getPosition();
+[[gnu::always_inline]] inline void stepTowardPoint(cChrMoveTarget& target, tCharacter& character,
+                                                   const Vx::Vec3& position) {
+    const Vx::Vec3 d = *target.getCurrentPoint() - position;
     const float length = std::sqrt(d.x * d.x + d.z * d.z);
     const Vx::Vec2 n = length >= kEpsilon ? Vx::Vec2(d.x / length, d.z / length) : Vx::Vec2(d.x, d.z);
     Vx::Vec2& previous = target.mPrevDirection;
@@ -125,6 +126,17 @@ float buffValue(const cChrAbility& ability, uint8_t id) {
     return ability.getBuffValue(id);
 }
 
+// The move target's frame at the character's position: a step toward its current point, and
+// the finish once it has none.
+[[gnu::always_inline]] inline void stepMoveTarget(cChrMoveTarget& target, tCharacter& character,
+                                                  const Vx::Vec3& position) {
+    if (!target.isActive()) return;
+    if (target.getCurrentPoint()) stepTowardPoint(target, character, position);
+    if (target.getCurrentPoint()) [[likely]]
+        return;
+    target.finish(character);
+}
+
 }  // namespace
 
 // --- Move target ------------------------------------------------------------------------------
@@ -161,10 +173,7 @@ void cChrMoveTarget::clampStep(Vx::Vec3& displacement, const tCharacter& charact
 }
 
 void cChrMoveTarget::update(tCharacter& character) {
-    if (!isActive()) return;
-    if (getCurrentPoint()) stepTowardPoint(*this, character);
-    if (getCurrentPoint()) return;
-    finish(character);
+    stepMoveTarget(*this, character, character.getPosition());
 }
 
 void cChrMoveTarget::finish(tCharacter& character) {
@@ -262,24 +271,30 @@ void tCharacter::updatePosition() {
     mMoveTargetData.clampStep(d, *this);
 
     if (!(getFlagWord(3) & SWITCH_FLAG_EVENT_MOVE) && !mRideEvents.empty()) [[unlikely]] {
-        [this, &d]() YOHA_RARE {
+        // By value: a sum the cold call could reach would live in memory on every path.
+        d = [this](Vx::Vec3 sum) YOHA_RARE {
             if (sEvent* events = sEvent::get()) {
                 Vx::cScopedLock lock(events);
-                for (const uint32_t id : mRideEvents) d = d + rideMovement(*events, id);
+                for (const uint32_t id : mRideEvents) sum = sum + rideMovement(*events, id);
             }
-        }();
+            return sum;
+        }(d);
     }
-    mPos = mPos + d;
+    // The new position stays in registers for the move target's step below: read back from
+    // the character, its parts would wait on the stores just made.
+    Vx::Vec3 position = mPos + d;
+    mPos = position;
 
     if (const tBg* stage = currentStage()) {
         const cBgArea* area = stage->getArea();
         const float lower = area ? area->mWholeRange.mMin.y : 0.0f;
-        if (mPos.y < lower - kFallResetDepth) [[unlikely]] {
+        if (position.y < lower - kFallResetDepth) [[unlikely]] {
             [this]() YOHA_RARE {
                 if (isFallResetSuspended()) return;
                 mPos = mSafePos;
                 mVelocity1.mSpeed = 0.0f;
             }();
+            position = mPos;
         }
     }
 
@@ -295,9 +310,10 @@ void tCharacter::updatePosition() {
             if (eases & EASE_POS_Y) ease(mEasePosY, mPos.y);
             if (eases & EASE_POS_Z) ease(mEasePosZ, mPos.z);
         }();
+        position = mPos;
     }
 
-    mMoveTargetData.update(*this);
+    stepMoveTarget(mMoveTargetData, *this, position);
     if (mMoveCurve) [[unlikely]]
         mMoveCurve->update(*this);
     if (!mJointRolls.empty()) [[unlikely]] {

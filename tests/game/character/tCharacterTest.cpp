@@ -698,18 +698,20 @@ TEST(CharacterLayoutTest, EachFramePassReadsItsFieldsFromFewCacheLines) {
         {"life step",
          {f(c.mCenter), f(c.mHitList), f(damage.mSinceHitTaken), f(c.mStatus->mpOwner), f(c.mStatus->mpAbility),
           f(c.mStatus->mLives), f(c.mStatus->mWp), f(c.mStatus->mRegenRate), f(c.mStatus->mRegenDelay),
-          f(c.mStatus->mArmorMax), f(c.mStatus->mRegenMode)},
-         // The centre's line and the status's first line (the status lies in the character and
-         // holds the way to the abilities).
-         2},
+          f(c.mStatus->mArmorMax), f(c.mStatus->mRegenMode), f(c.mAbility->mNamed), f(c.mAbility->mBase.mFlagsA),
+          f(c.mAbility->mBase.mFlagsB), f(c.mAbility->mBase.mEnabled), f(c.mAbility->mBase.mBuffs)},
+         // The centre's line, the status's first line and the abilities' first line (both lie in
+         // the character).
+         3},
         {"movement step",
-         {f(c.mModel),          f(c.mAbility),         f(c.mDatabase),       f(c.getPosition()),
+         {f(c.mModel),          f(c.mAbility->mNamed), f(c.mAbility->mBase.mBuffs), f(c.mDatabase),
+          f(c.getPosition()),
           f(c.mAngle),          f(c.mGroundNormal),    f(c.mSnapY),          f(c.mUpdateCallbackCount),
           f(c.mRideEvents),     f(c.mJointRolls),      f(c.mMoveCurve),      f(c.mVelocity0),
           f(c.mVelocity1),      f(c.mVelocity2),       f(c.mVelocity3),      f(c.mVelocity4),
           targetStep,           f(c.getEasesInUse()),  f(c.hasLimitRegions())},
-         // The components' line and four lines of the block.
-         5},
+         // The components' line, four lines of the block and the abilities' first line.
+         6},
         {"face update", {f(c.mAction), f(c.mModel), f(c.mFacial), f(c.mSpeak)}, 2},
         // What the body push reads of every other character to turn it away: the model line, the
         // radius's line and the line of the matrix's translation.
