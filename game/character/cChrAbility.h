@@ -168,10 +168,8 @@ public:
     // Phase B: the containers with a phase-B callable; the base's answer is ignored.
     void updateB();
 
-    // The container list ahead of the base, so that a fold over every container starts on
-    // one cache line.
-    // The named containers and the base's words and buffs first, on one line: the movement
-    // and life steps read them every frame.
+    // The named containers and the base's words and buffs first, on one cache line: the
+    // movement and life steps fold or test them every frame.
     std::vector<std::unique_ptr<cChrAbilityContents>> mNamed;
     cChrAbilityContents mBase;
     tCharacter* mpOwner;
